@@ -189,6 +189,8 @@ TEST(CliUsage, EveryUsageErrorExitsWith2AndSendsNothing) {
     // A name that would smuggle a serial-number command into the name message.
     std::ofstream(home / "smuggle.ini") << "[settings]\nprinter_name=A\x1B##STSN\n";
     std::ofstream(home / "huge.ini") << "[settings]\n" << std::string(1100000, ';') << "\n";
+    // A line's address with a typing error, and a password that must never be printed.
+    std::ofstream(home / "line.ini") << "[line]\ndatabase=postgresq://bpconf:s3cret@line-db/x\n";
     ASSERT_EQ(std::system(("mkfifo '" + (home / "fifo") + "'").c_str()), 0);
     const std::string jobs = home / "jobs";
     const struct {
@@ -242,6 +244,9 @@ TEST(CliUsage, EveryUsageErrorExitsWith2AndSendsNothing) {
         {"run --job-timeout 0", "takes seconds from 1 to 86400 (every job is followed), not '0'"},
         {"run --job-timeout ''", "takes seconds from 1 to 86400 (every job is followed), not ''"},
         {"run --capture X --capture X", "the target X is named twice"},
+        {"run --profile '" + (home / "line.ini") + "'",
+         "the line's database address 'postgresq://bpconf:***@line-db/x' is not a PostgreSQL "
+         "address"},
     };
     // A usage error never loads the counter, let alone writes it.
     test::WriteCounter(home, "abc");
