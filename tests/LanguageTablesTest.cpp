@@ -47,6 +47,8 @@ TEST(LineAddress, AcceptedFormsAndShownWithoutPassword) {
          "postgresql://u@h/d?password=***&sslmode=require"},
         {"host=/tmp/s port=5432 dbname=line password=pw user=u", true,
          "host=/tmp/s port=5432 dbname=line password=*** user=u"},
+        {"host=h password = pw dbname=line", true, "host=h password = *** dbname=line"},
+        {"host=h password='p w\\'x' dbname=line", true, "host=h password=*** dbname=line"},
         {"postgresq://bpconf:pw@line-db/x", false, "postgresq://bpconf:***@line-db/x"},
         {"mysql://line-db/x", false, "mysql://line-db/x"},
         {"line-db", false, "line-db"},
